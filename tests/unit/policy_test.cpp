@@ -1,0 +1,169 @@
+// What the governed views may do: engine URLs as they are read, the
+// navigation and new-window tables and the Delegate carrying them out,
+// download names over a real folder, and dialogs on the main window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fakes/fake_host.h"
+#include "policy/download_name.h"
+#include "policy/navigation_rules.h"
+#include "util/engine_url.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using D = NavigationDecision;
+using T = NavigationType;
+using W = NewWindowTarget;
+using Strings = std::vector<std::string>;
+
+// Addresses every browser takes though a strict URI check refuses them.
+const std::pair<const char*, const char*> kBrowserValid[] = {
+    {"https://host.example/path?f[a]=1|2", "host.example"},
+    {"https://host.example/100%/x", "host.example"},
+    {"https://[::1]:8443/x", "[::1]"},
+    {"https://user:p%40ss@host.example:81/", "host.example"},
+    {"http://127.0.0.1:8080?q", "127.0.0.1"},
+};
+
+TEST(EngineUrlTest, HostsAndTheLocalPageAsTheEngineWritesThem) {
+  for (const auto& [url, host] : kBrowserValid) {
+    EXPECT_EQ(readEngineUrl(url)->host, host) << url;
+    EXPECT_EQ(navigationRule({url, T::LinkActivated, false}), D::Cancel) << url;
+    EXPECT_EQ(newWindowRule(url, false, "discord"), W::Browser) << url;
+  }
+  for (const char* none : {"", ":x", "pagina.html", "1http://a/"})
+    EXPECT_FALSE(readEngineUrl(none));
+  const std::string page = "/opt/q v/web/index.html";
+  for (const char* shows :
+       {"file:///opt/q%20v/web/index.html?a#b", "file://localhost/opt/q%20v/web/index.html"})
+    EXPECT_TRUE(showsFile(shows, page)) << shows;
+  for (const char* other : {"file:///opt/q%20v/web/index.htm", "https://opt/q%20v/web/index.html",
+                            "file://evil/opt/q%20v/web/index.html"})
+    EXPECT_FALSE(showsFile(other, page)) << other;
+  EXPECT_FALSE(showsFile(std::nullopt, page));
+}
+
+TEST(NavigationRuleTest, OnlyAClickedWebLinkLeavesAndADownloadWinsOverIt) {
+  const std::tuple<std::optional<std::string>, T, bool, D> cases[] = {
+      {"https://a.example/f.pdf", T::LinkActivated, true, D::Download},
+      {std::nullopt, T::LinkActivated, false, D::Allow},
+      {"pagina.html", T::LinkActivated, false, D::Allow},
+      {"http://a.example/", T::LinkActivated, false, D::Cancel},
+      {"HTTPS://a.example/", T::LinkActivated, false, D::Allow},
+      {"mailto:x@a.example", T::LinkActivated, false, D::Allow},
+      {"https://a.example/", T::Other, false, D::Allow},
+  };
+  for (const auto& [url, type, download, expected] : cases)
+    EXPECT_EQ(navigationRule({url, type, download}), expected) << url.value_or("(no url)");
+}
+
+TEST(NewWindowRuleTest, OnlyWebUrlsGoAnywhereAndPanesKeepTheirOwnHost) {
+  const std::tuple<std::optional<std::string>, bool, W> cases[] = {
+      {std::nullopt, true, W::Drop},
+      {"about:blank", false, W::Drop},
+      {"mailto:x@discord.com", true, W::Drop},
+      {"HTTPS://discord.com/", true, W::Drop},
+      {"https://cdn.discordapp.com/a.png", true, W::RequestingPane},
+      {"https://discord.com/channels/1", false, W::Browser},
+      {"https://example.com/discord", true, W::Browser},
+      {"https://discord:x@example.com/", true, W::Browser},
+      {"https:///discord", true, W::Browser},
+  };
+  for (const auto& [url, fromPane, expected] : cases)
+    EXPECT_EQ(newWindowRule(url, fromPane, "discord"), expected)
+        << url.value_or("(no url)") << fromPane;
+}
+
+TEST(NavigationTest, TheDelegateSendsCancelledClicksAndForeignWindowsToTheBrowser) {
+  fake::Rig rig;
+  rig.launch();
+  auto& main = rig.mainView();
+  EXPECT_EQ(rig.delegate->decideNavigation(main, {"https://a.example/x", T::LinkActivated, false}),
+            D::Cancel);
+  EXPECT_EQ(rig.delegate->decideNavigation(main, {"https://a.example/y", T::Other, false}),
+            D::Allow);
+  EXPECT_EQ(rig.delegate->decideNavigation(main, {"https://a.example/z", T::LinkActivated, true}),
+            D::Download);
+  rig.delegate->newWindowRequested(main, "https://discord.com/channels/1");
+
+  rig.post(R"({"cmd":"web","slot":"a","url":"https://discord.com/app"})");
+  rig.post(R"({"cmd":"web","slot":"b","url":"https://discord.com/app"})");
+  auto& a = rig.view(rig.delegate->panesWeb(), "a");
+  rig.delegate->newWindowRequested(a, "https://discord.com/channels/1/2");
+  rig.delegate->newWindowRequested(a, "https://example.com/");
+  rig.delegate->newWindowRequested(a, "about:blank");
+  EXPECT_EQ(a.loads.back(), "request https://discord.com/channels/1/2");
+  EXPECT_EQ(rig.view(rig.delegate->panesWeb(), "b").loads.size(), 1u);
+  EXPECT_EQ(rig.browser.opened, (Strings{"https://a.example/x", "https://discord.com/channels/1",
+                                         "https://example.com/"}));
+  EXPECT_EQ(rig.app.views.size(), 3u);
+}
+
+TEST(DownloadNameTest, HostileSuggestionsBecomeOnePlainName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Informe final (v2).tar.gz", "Informe final (v2).tar.gz"},
+      {".bashrc", ".bashrc"},
+      {"año ñ €.txt", "año ñ €.txt"},
+      {"../../etc/passwd", "passwd"},
+      {"..\\..\\Windows\\win.ini", "win.ini"},
+      {"informes/", "informes"},
+      {"a/..", "descarga"},
+      {"", "descarga"},
+      {" . . ", "descarga"},
+      {"a\nb\r\tc\x7f.pdf", "abc.pdf"},
+      {std::string("x\0y.pdf", 7), "xy.pdf"},
+  };
+  for (const auto& [suggested, expected] : cases)
+    EXPECT_EQ(safeFileName(suggested), expected) << suggested;
+  const std::pair<std::string, std::string> numbered[] = {
+      {"informe.pdf", "informe (3).pdf"},
+      {"datos.tar.gz", "datos.tar (3).gz"},
+      {"LEEME", "LEEME (3)."},
+      {".bashrc", ".bashrc (3)."},
+      {".config.json", ".config (3).json"},
+      {"a..b", "a. (3).b"},
+  };
+  for (const auto& [name, expected] : numbered) EXPECT_EQ(numberedName(name, 3), expected) << name;
+}
+
+TEST(DownloadsTest, DestinationsAreFreeNamesInsideAFreshlyMadeDownloadsFolder) {
+  std::string pattern = (fs::temp_directory_path() / "qv-descargas-XXXXXX").string();
+  const fs::path home = mkdtemp(pattern.data());
+  fake::Rig rig;
+  rig.app.downloads = (home / "Descargas").string();
+  rig.launch();
+  const fs::path dl = rig.app.downloads;
+  auto dest = [&](const char* name) { return fs::path(rig.delegate->downloadDestination(name)); };
+
+  EXPECT_EQ(dest("informe.pdf"), dl / "informe.pdf");
+  EXPECT_TRUE(fs::is_directory(dl));
+  std::ofstream(dl / "informe.pdf") << "x";
+  std::ofstream(dl / "passwd") << "mine";
+  fs::create_directory(dl / "informe (1).pdf");
+  fs::create_symlink("/nonexistent/qv-target", dl / "informe (2).pdf");
+  EXPECT_EQ(dest("informe.pdf"), dl / "informe (3).pdf");
+  EXPECT_EQ(dest("/etc/passwd"), dl / "passwd (1).");
+  EXPECT_EQ(dest(".."), dl / "descarga");
+  fs::remove_all(home);
+}
+
+TEST(DialogsTest, EveryDialogHangsOnTheMainWindowAndAnswersPassThrough) {
+  fake::Rig rig;
+  rig.launch();
+  std::vector<std::string> answers;
+  rig.delegate->alert("Hola", [&] { answers.push_back("alert"); });
+  rig.delegate->confirm("¿Seguro?", [&](bool ok) { answers.push_back(ok ? "sí" : "no"); });
+  rig.delegate->chooseFiles(true, [&](auto f) { answers.push_back(f ? (*f)[1] : "nada"); });
+  rig.delegate->chooseFiles(false, [&](auto f) { answers.push_back(f ? (*f)[1] : "nada"); });
+  Window* main = rig.app.windows.at(0);
+  EXPECT_EQ(rig.dialogs.parents, (std::vector<Window*>{main, main, main, main}));
+  EXPECT_EQ(answers, (Strings{"alert", "sí", "/b", "nada"}));
+}
+
+}  // namespace
+}  // namespace qv
